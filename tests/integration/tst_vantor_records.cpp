@@ -146,7 +146,34 @@ private Q_SLOTS:
         QCOMPARE(store.points(1).value.size(), 4);
         QCOMPARE(store.inspection(2).value.standard, job.standard);
         QVERIFY(store.inspection(2).value.origin.seed.has_value());
-        QCOMPARE(store.picture(store.inspection(4).value.picture).value, QByteArray("no picture"));
+        QVERIFY(!store.inspection(3).value.picture.isEmpty());
+    }
+
+    void whatIsNoPhotographIsNotKept()
+    {
+        const QByteArray secret("-----BEGIN PRIVATE KEY-----");
+        const QString elsewhere = mDir->filePath(QStringLiteral("key"));
+        write(elsewhere, secret);
+        QVERIFY(QFile::link(elsewhere, pathOf(QStringLiteral("A1"))));
+        paint("cut", goodFace());
+        const QByteArray cut = contentOf(pathOf(QStringLiteral("cut"))).chopped(100);
+        write(pathOf(QStringLiteral("cut")), cut);
+
+        const Outcome outcome = import(QStringLiteral("--job P"));
+        const Outcome again = import(QStringLiteral("--job P"));
+
+        QCOMPARE(outcome.exitCode, int(NotAnswered));
+        QCOMPARE(again.exitCode, int(NotAnswered));
+        QCOMPARE(again.errors, outcome.errors);
+        QVERIFY(again.output.endsWith(QLatin1String("; 2 known already, 0 left out\n")));
+        RecordStore store;
+        QVERIFY(store.open(mStore, RecordStore::Mode::ReadOnly).isOpen());
+        QCOMPARE(store.count().value, 2);
+        QCOMPARE(store.inspection(1).value.reason, Inspection::Reason::UnknownFormat);
+        QCOMPARE(store.inspection(1).value.picture, QByteArray());
+        QVERIFY(!PictureStore(mStore + QStringLiteral("/pictures")).contains(PictureStore::hashOf(secret)));
+        QCOMPARE(store.picture(store.inspection(2).value.picture).value, cut); // a photograph all the same
+        QCOMPARE(run(QStringLiteral("verify --again")).exitCode, int(Done));
     }
 
     void theExitCodeOfAnImportTellsTheWorst_data()
@@ -468,7 +495,8 @@ private Q_SLOTS:
         const bool hasRun = Faults::withSmallDisk(mStore, size, [&] {
             RecordStore().open(mStore);
             const DiskFilling filling(mStore, free);
-            write(mFaces + QStringLiteral("/A2.bmp"), QByteArray(1024 * free, 'x'));
+            const QByteArray face = contentOf(pathOf(QStringLiteral("A1")));
+            write(pathOf(QStringLiteral("A2")), face + QByteArray(1024 * free, 'x'));
             outcome = import(QStringLiteral("--job P"));
         });
         QVERIFY(hasRun);
@@ -1207,14 +1235,6 @@ private Q_SLOTS:
         QCOMPARE(linesOf(none.output).value(1),
             QStringLiteral("Inspected 0 pictures again: 0 with the same verdict, 0 with another; not inspected again: "
                            "1 of another version, 1 without a seed or a whole picture"));
-    }
-
-    void aPictureThatNeverWasOneIsTheSameAgain()
-    {
-        write(mFaces + QStringLiteral("/A1.png"), "no picture");
-        QCOMPARE(import(QStringLiteral("--job P")).exitCode, int(NotAnswered));
-
-        QCOMPARE(run(QStringLiteral("verify --again")).exitCode, int(Done));
     }
 
     void aBackupIsAStore()
