@@ -14,6 +14,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -146,7 +147,34 @@ private Q_SLOTS:
         QCOMPARE(store.points(1).value.size(), 4);
         QCOMPARE(store.inspection(2).value.standard, job.standard);
         QVERIFY(store.inspection(2).value.origin.seed.has_value());
-        QCOMPARE(store.picture(store.inspection(4).value.picture).value, QByteArray("no picture"));
+        QVERIFY(!store.inspection(3).value.picture.isEmpty());
+    }
+
+    void whatIsNoPhotographIsNotKept()
+    {
+        const QByteArray secret("-----BEGIN PRIVATE KEY-----");
+        const QString elsewhere = mDir->filePath(QStringLiteral("key"));
+        write(elsewhere, secret);
+        QVERIFY(QFile::link(elsewhere, pathOf(QStringLiteral("A1"))));
+        paint("cut", goodFace());
+        const QByteArray cut = contentOf(pathOf(QStringLiteral("cut"))).chopped(100);
+        write(pathOf(QStringLiteral("cut")), cut);
+
+        const Outcome outcome = import(QStringLiteral("--job P"));
+        const Outcome again = import(QStringLiteral("--job P"));
+
+        QCOMPARE(outcome.exitCode, int(NotAnswered));
+        QCOMPARE(again.exitCode, int(NotAnswered));
+        QCOMPARE(again.errors, outcome.errors);
+        QVERIFY(again.output.endsWith(QLatin1String("; 2 known already, 0 left out\n")));
+        RecordStore store;
+        QVERIFY(store.open(mStore, RecordStore::Mode::ReadOnly).isOpen());
+        QCOMPARE(store.count().value, 2);
+        QCOMPARE(store.inspection(1).value.reason, Inspection::Reason::UnknownFormat);
+        QCOMPARE(store.inspection(1).value.picture, QByteArray());
+        QVERIFY(!PictureStore(mStore + QStringLiteral("/pictures")).contains(PictureStore::hashOf(secret)));
+        QCOMPARE(store.picture(store.inspection(2).value.picture).value, cut); // a photograph all the same
+        QCOMPARE(run(QStringLiteral("verify --again")).exitCode, int(Done));
     }
 
     void theExitCodeOfAnImportTellsTheWorst_data()
@@ -170,7 +198,7 @@ private Q_SLOTS:
         }
 
         QTEST(import(QStringLiteral("--job P")).exitCode, "exitCode");
-        QCOMPARE(run(QStringLiteral("list --jobs")).exitCode, int(faces.isEmpty() ? NotPassed : Done));
+        QCOMPARE(QFile::exists(mStore), !faces.isEmpty()); // no store is begun for nothing
     }
 
     void importedTwiceIsNotDoubled()
@@ -178,18 +206,75 @@ private Q_SLOTS:
         paint("A1", goodFace());
         paint("A2", badFace());
         QCOMPARE(import(QStringLiteral("--job P")).exitCode, int(NotPassed));
-        QVERIFY(QFile::rename(mFaces + QStringLiteral("/A1.png"), mFaces + QStringLiteral("/B1.png")));
 
         const Outcome again = import(QStringLiteral("--job P"));
         const Outcome elsewhere = import(QStringLiteral("--job Q"));
 
-        QCOMPARE(again.exitCode, int(Done));
-        QVERIFY(again.output.startsWith(
-            QStringLiteral("A2  known       %1/A2.png: the picture of inspection 2, point A2\n").arg(mFaces)));
-        QVERIFY(again.output.contains(QLatin1String("B1.png: the picture of inspection 1, point A1\n")));
-        QVERIFY(again.output.contains(QLatin1String(": 0 inspections: ")));
-        QVERIFY(again.output.contains(QLatin1String("; 2 known already, 0 left out\n")));
+        QCOMPARE(again.exitCode, int(NotPassed)); // as when it came
+        QCOMPARE(linesOf(again.output),
+            QStringList({QStringLiteral("A1  passed      %1/A1.png, inspection 1, known already").arg(mFaces),
+                QStringLiteral("A2  failed      %1/A2.png, inspection 2, known already").arg(mFaces),
+                QStringLiteral("Job 1 \"P\": 0 inspections: 0 passed, 0 failed, 0 without a verdict; 2 known already, "
+                               "0 left out")}));
         QVERIFY(elsewhere.output.contains(QLatin1String(": 2 inspections: "))); // another job may need them
+    }
+
+    void aKnownPictureWithoutAVerdictIsToldAgain()
+    {
+        paint("A1", noFace());
+        const Outcome first = import(QStringLiteral("--job P"));
+
+        const Outcome again = import(QStringLiteral("--job P"));
+
+        QCOMPARE(again.exitCode, int(NotAnswered));
+        QCOMPARE(again.errors, first.errors);
+        QCOMPARE(again.errors.size(), 1);
+        QVERIFY(again.output.startsWith(QLatin1String("A1  no verdict  ")));
+    }
+
+    void aPictureOfAnotherPointLeavesItsOwnOpen_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::addColumn<int>("leftOut"); // by the second one
+        QTest::newRow("another side") << "--first A1 --last A2"
+                                      << "--first A1 --last A2 --side B" << 2;
+        QTest::newRow("other names") << "--first A1 --last A2"
+                                     << "--first A2 --last A3" << 2;
+        QTest::newRow("names of files") << "--first A1 --last A2"
+                                        << "" << 1; // of which one is called A1
+    }
+    void aPictureOfAnotherPointLeavesItsOwnOpen()
+    {
+        QFETCH(const QString, first);
+        QFETCH(const QString, second);
+        QFETCH(const int, leftOut);
+        paint("A1", goodFace());
+        paint("B1", faceNumber(1));
+        QVERIFY(import(QStringLiteral("--job P ") + first).exitCode != NotAnswered);
+
+        const Outcome again = import(QStringLiteral("--job P ") + second);
+
+        QCOMPARE(again.exitCode, int(NotAnswered));
+        QCOMPARE(again.errors.size(), leftOut);
+        QCOMPARE(again.errors.constLast(),
+            QStringLiteral("vantor-records: %1/B1.png: it is the picture of inspection 2, point A2, side A")
+                .arg(mFaces));
+        QVERIFY(again.output.endsWith(QStringLiteral("; %1 known already, %2 left out\n")
+                                          .arg(QString::number(2 - leftOut), QString::number(leftOut))));
+    }
+
+    void oneFaceUnderTwoNamesIsOfOnePoint()
+    {
+        paint("p1", goodFace());
+        paint("p2", goodFace());
+
+        const Outcome outcome = import(QStringLiteral("--job P --first A1 --last A2"));
+
+        QCOMPARE(outcome.exitCode, int(NotAnswered));
+        RecordStore store;
+        QVERIFY(store.open(mStore, RecordStore::Mode::ReadOnly).isOpen());
+        QCOMPARE(store.progress(1).value.open, 1); // and so it was told
     }
 
     void pointsAreNamedByARunInTheOrderOfTheNumbers()
@@ -225,7 +310,7 @@ private Q_SLOTS:
         QCOMPARE(outcome.errors,
             QStringList({QStringLiteral(
                 "vantor-records: from A1 to A2 there are 2 points, but in the folder there are 1 pictures")}));
-        QCOMPARE(run(QStringLiteral("list --jobs")).exitCode, int(NotPassed));
+        QVERIFY(!QFile::exists(mStore));
     }
 
     void aStoppedImportGoesOnWhereItWas()
@@ -322,8 +407,37 @@ private Q_SLOTS:
                 QStringLiteral("Job 1 \"%3 of %4\": 1 inspections: 1 passed, 0 failed, 0 without a verdict; 0 known "
                                "already, 0 left out")}));
         QCOMPARE(linesOf(second.output).value(0),
-            QStringLiteral("%1  known       ") + mFaces
-                + QStringLiteral("/%1.png: the picture of inspection 1, point %1"));
+            QStringLiteral("%1  passed      ") + mFaces + QStringLiteral("/%1.png, inspection 1, known already"));
+    }
+
+    void aPointIsCalledAsItsFileIs_data()
+    {
+        QTest::addColumn<QByteArray>("name"); // of the file
+        QTest::addColumn<QString>("point");
+        QTest::addColumn<QString>("printed");
+        const auto row = [](const char *name, const char *point, const char *printed) {
+            QTest::newRow(printed) << QByteArray(name) << QString::fromUtf8(point) << QString::fromLatin1(printed);
+        };
+        row("a\\b", "a\\b", "a\\b");
+        row("a\tb", "a\tb", "a\\x09b");
+        row("a\xff\\b", "a\\xff\\\\b", "a\\xff\\\\b"); // which is no text
+    }
+    void aPointIsCalledAsItsFileIs()
+    {
+        QFETCH(const QByteArray, name);
+        QFETCH(const QString, point);
+        QFETCH(const QString, printed);
+        paint("A1", goodFace());
+        const QByteArray folder = QFile::encodeName(mFaces);
+        QCOMPARE(rename((folder + "/A1.png").constData(), (folder + '/' + name + ".png").constData()), 0);
+
+        const Outcome outcome = import(QStringLiteral("--job P"));
+
+        QCOMPARE(outcome.exitCode, int(Done));
+        QVERIFY2(outcome.output.startsWith(printed + QStringLiteral("  passed ")), outcome.bytes);
+        RecordStore store;
+        QVERIFY(store.open(mStore, RecordStore::Mode::ReadOnly).isOpen());
+        QCOMPARE(store.points(1).value.value(0).name, point);
     }
 
     void aKnownPointDoesNotReachTheTerminal()
@@ -334,8 +448,9 @@ private Q_SLOTS:
 
         const Outcome again = import(QStringLiteral("--job P"));
 
-        QVERIFY(!again.output.contains(QChar(0x1b)));
-        QVERIFY(again.output.contains(QLatin1String("point \\x1b[31m\n")));
+        QCOMPARE(again.errors.size(), 1);
+        QVERIFY(!again.output.contains(QChar(0x1b)) && !again.errors[0].contains(QChar(0x1b)));
+        QVERIFY(again.errors[0].endsWith(QLatin1String("point \\x1b[31m, side A")));
     }
 
     void picturesOfOneNameAreNotTakenForOnePoint()
@@ -411,7 +526,8 @@ private Q_SLOTS:
         const bool hasRun = Faults::withSmallDisk(mStore, size, [&] {
             RecordStore().open(mStore);
             const DiskFilling filling(mStore, free);
-            write(mFaces + QStringLiteral("/A2.bmp"), QByteArray(1024 * free, 'x'));
+            const QByteArray face = contentOf(pathOf(QStringLiteral("A1")));
+            write(pathOf(QStringLiteral("A2")), face + QByteArray(1024 * free, 'x'));
             outcome = import(QStringLiteral("--job P"));
         });
         QVERIFY(hasRun);
@@ -678,6 +794,22 @@ private Q_SLOTS:
         QCOMPARE(outcome.errors, QStringList({QStringLiteral("vantor-records: ") + problem}));
     }
 
+    void namesOfFoldersStayAsTheyAre()
+    {
+        const QString folder = mDir->filePath(QStringLiteral("The Store"));
+        QVERIFY(QDir().mkpath(folder));
+        write(folder + QStringLiteral("/records.sqlite"), QByteArray(100000, 'x'));
+        const QString former = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(mDir->path()));
+
+        const Outcome outcome = run({QStringLiteral("list"), QStringLiteral("--store"), QStringLiteral("The Store")});
+
+        QVERIFY(QDir::setCurrent(former));
+        QCOMPARE(outcome.exitCode, int(Unavailable));
+        QVERIFY2(outcome.errors.value(0).contains(QLatin1String("The Store/records.sqlite: ")),
+            qPrintable(outcome.errors.value(0)));
+    }
+
     void theStoreOfTheUserIsTheUsualOne()
     {
         paint("A1", goodFace());
@@ -739,6 +871,49 @@ private Q_SLOTS:
         inspections[0] = inspection;
         other.insert(QStringLiteral("inspections"), inspections);
         QVERIFY(!recordsSchemaViolation(other).isEmpty());
+    }
+
+    void whatALaterVersionSaysIsUnknown()
+    {
+        useSamples();
+        {
+            OwnConnection connection(mStore);
+            for (const char *const statement : {"UPDATE job SET standard = 99", "UPDATE point SET side = 9, fibre = 9",
+                     "UPDATE inspection SET standard = 99, decision = 99", "UPDATE zone SET zone = 9 WHERE zone = 1",
+                     "UPDATE rule SET zone = 9 WHERE zone = 1", "UPDATE rule SET kind = 9, operator = 9",
+                     "UPDATE defect SET zone = 9 WHERE zone = 1", "UPDATE defect SET kind = 9",
+                     "PRAGMA user_version = 99"})
+                QCOMPARE(connection.run(QString::fromLatin1(statement)), QStringList());
+        }
+
+        const Outcome json = run(QStringLiteral("export --json"));
+        const Outcome csv = run(QStringLiteral("export --csv"));
+        const Outcome list = run(QStringLiteral("list"));
+        const Outcome jobs = run(QStringLiteral("list --jobs"));
+        const Outcome shown = run(QStringLiteral("show 2"));
+
+        const QJsonObject document = QJsonDocument::fromJson(json.bytes).object();
+        QCOMPARE(recordsSchemaViolation(document), QString());
+        const QJsonObject job = document.value(QStringLiteral("jobs")).toArray().at(0).toObject();
+        const QJsonObject one = document.value(QStringLiteral("inspections")).toArray().at(1).toObject();
+        const QString unknown = QStringLiteral("unknown");
+        for (const char *const name : {"standard", "standardName"}) {
+            QCOMPARE(job.value(QLatin1String(name)).toString(), unknown);
+            QCOMPARE(one.value(QLatin1String(name)).toString(), unknown);
+        }
+        QCOMPARE(one.value(QStringLiteral("decision")).toString(), unknown);
+        const QJsonObject zone = one.value(QStringLiteral("zones")).toArray().at(1).toObject();
+        QCOMPARE(zone.value(QStringLiteral("zone")).toString(), unknown);
+        const QJsonObject rule = zone.value(QStringLiteral("rules")).toArray().at(0).toObject();
+        QCOMPARE(rule.value(QStringLiteral("type")).toString(), unknown);
+        QCOMPARE(rule.value(QStringLiteral("operator")).toString(), unknown);
+        const QStringList lines = linesOf(csv.output);
+        QCOMPARE(fieldsOf(lines[2]).value(fieldsOf(lines[0]).indexOf(QStringLiteral("Standard"))), unknown);
+        for (const Outcome *const outcome : {&json, &csv, &list, &jobs, &shown}) {
+            QCOMPARE(outcome->exitCode, int(Done));
+            QVERIFY2(!outcome->output.contains(QLatin1String("Manual")), outcome->bytes);
+            QVERIFY2(outcome->output.contains(unknown), outcome->bytes);
+        }
     }
 
     void jsonTellsWhatWasFound()
@@ -846,6 +1021,43 @@ private Q_SLOTS:
         }
     }
 
+    void aFieldDoesNotReachTheTerminal_data()
+    {
+        QTest::addColumn<QByteArray>("separator");
+        QTest::newRow("export --csv") << QByteArray(",");
+        QTest::newRow("export --csv --separator tab") << QByteArray("\t");
+    }
+    void aFieldDoesNotReachTheTerminal()
+    {
+        QFETCH(const QByteArray, separator);
+        {
+            RecordStore store;
+            QVERIFY(store.open(mStore).canWrite());
+            Job job;
+            job.name = QStringLiteral("\u001b[31mred\u009b");
+            const Id id = store.addJob(job).value.id;
+            const Id point = store.addPoints(id, {QStringLiteral("1"), QStringLiteral("1"), {}, {}}).value[0].id;
+            QVERIFY(Face::of(QStringLiteral("clean")).addTo(store, point).ok());
+        }
+        const int terminal = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+        QVERIFY(terminal >= 0 && grantpt(terminal) == 0 && unlockpt(terminal) == 0);
+        const QString arguments = QString::fromLatin1(QTest::currentDataTag());
+        const int ownEnd = open(ptsname(terminal), O_RDWR | O_NOCTTY | O_CLOEXEC); // or nothing is left of it
+
+        const Outcome shown = run(arguments, QString::fromLocal8Bit(ptsname(terminal)));
+        QByteArray text(65536, '\0');
+        text.truncate(
+            static_cast<int>(qMax<ssize_t>(0, read(terminal, text.data(), static_cast<size_t>(text.size())))));
+        close(ownEnd);
+        close(terminal);
+        const Outcome piped = run(arguments);
+
+        QCOMPARE(shown.exitCode, int(Done));
+        QVERIFY2(text.contains(separator + "\\x1b[31mred\\xc2\\x9b" + separator), text);
+        QVERIFY(!text.contains('\x1b') && !text.contains("\xc2\x9b"));
+        QVERIFY(piped.bytes.contains("\x1b[31mred\xc2\x9b")); // a program gets what was stored
+    }
+
     void withoutAVerdictNothingWasCounted()
     {
         useTwoJobs();
@@ -857,6 +1069,51 @@ private Q_SLOTS:
         const QStringList values = fieldsOf(lines[1]);
         for (const char *const name : {"Core defects", "Cladding defects that fail", "Core largest defect (\u00B5m)"})
             QCOMPARE(values.value(names.indexOf(QString::fromUtf8(name))), QString());
+    }
+
+    void anExportGoesOnBehindARecordThatCannotBeRead_data()
+    {
+        QTest::addColumn<QString>("damaged");
+        QTest::addColumn<int>("whole");
+        for (const char *const format : {"--json", "--csv"}) {
+            QTest::addRow("%s first", format) << QStringLiteral("1") << 1;
+            QTest::addRow("%s last", format) << QStringLiteral("2") << 1;
+            QTest::addRow("%s all", format) << QStringLiteral("1, 2") << 0;
+        }
+    }
+    void anExportGoesOnBehindARecordThatCannotBeRead()
+    {
+        QFETCH(const QString, damaged);
+        QFETCH(const int, whole);
+        useSamples();
+        {
+            OwnConnection connection(mStore);
+            connection.run(QStringLiteral("INSERT INTO defect SELECT id, 1000, 0, 0, 1.0, 0.0, 0.0, 0, x'00' "
+                                          "FROM inspection WHERE id IN (%1)")
+                               .arg(damaged));
+        }
+        const QString format = QString::fromLatin1(QTest::currentDataTag()).section(QLatin1Char(' '), 0, 0);
+        const QString path = mDir->filePath(QStringLiteral("all"));
+
+        const Outcome outcome = run({QStringLiteral("export"), format});
+        const Outcome filed = run({QStringLiteral("export"), format, QStringLiteral("-o"), path});
+
+        QCOMPARE(outcome.exitCode, int(NotAnswered));
+        QCOMPARE(outcome.errors.size(), 2 - whole);
+        const QString id = damaged.section(QLatin1Char(','), -1).trimmed();
+        QCOMPARE(outcome.errors.constLast(),
+            QStringLiteral("vantor-records: inspection %1: the shape of a defect is damaged; it is left out").arg(id));
+        QCOMPARE(filed.exitCode, int(NotAnswered));
+        if (format == QLatin1String("--csv")) {
+            QCOMPARE(linesOf(outcome.output).size(), 1 + whole);
+            QCOMPARE(contentOf(path), outcome.bytes);
+            return;
+        }
+        for (const QByteArray &bytes : {outcome.bytes, contentOf(path)}) {
+            const QJsonObject document = QJsonDocument::fromJson(bytes).object();
+            QCOMPARE(recordsSchemaViolation(document), QString());
+            QCOMPARE(document.value(QStringLiteral("inspections")).toArray().size(), whole);
+        }
     }
 
     void aFileIsWrittenWholeOrNotAtAll()
@@ -1064,14 +1321,6 @@ private Q_SLOTS:
                            "1 of another version, 1 without a seed or a whole picture"));
     }
 
-    void aPictureThatNeverWasOneIsTheSameAgain()
-    {
-        write(mFaces + QStringLiteral("/A1.png"), "no picture");
-        QCOMPARE(import(QStringLiteral("--job P")).exitCode, int(NotAnswered));
-
-        QCOMPARE(run(QStringLiteral("verify --again")).exitCode, int(Done));
-    }
-
     void aBackupIsAStore()
     {
         useSamples();
@@ -1149,6 +1398,25 @@ private Q_SLOTS:
         QCOMPARE(run(QStringLiteral("verify --again")).exitCode, int(Done));
     }
 
+    void aDecisionThatIsTakenOverIsToldByItsInspection()
+    {
+        useSamples();
+        const QString other = mStore;
+        mStore = mDir->filePath(QStringLiteral("own"));
+        QCOMPARE(run({QStringLiteral("merge"), other}).exitCode, int(Done));
+        OwnConnection(other).run(
+            QStringLiteral("UPDATE inspection SET decision = 1, note = 'a' || char(27) || char(10) || 'b'"));
+
+        const Outcome outcome = run({QStringLiteral("merge"), other});
+
+        QCOMPARE(outcome.exitCode, int(Done));
+        QCOMPARE(linesOf(outcome.output),
+            QStringList({QStringLiteral("inspection 1: taken over: accepted, a\\x1b b"),
+                QStringLiteral("inspection 2: taken over: accepted, a\\x1b b"),
+                QStringLiteral("New: 0 jobs, 0 points, 0 inspections, 0 pictures. 2 inspections known already, 2 "
+                               "decisions taken over.")}));
+    }
+
     void whatIsWrongThereIsNoWrongUsage()
     {
         useSamples();
@@ -1164,6 +1432,19 @@ private Q_SLOTS:
         QCOMPARE(outcome.exitCode, int(Unavailable));
         QCOMPARE(outcome.errors,
             QStringList({QStringLiteral("vantor-records: a table of the store is not as it was made")}));
+    }
+
+    void aRecordThatCannotBeReadBackIsTold()
+    {
+        useSamples();
+        OwnConnection(mStore).run(QStringLiteral("UPDATE defect SET shape = x'00' WHERE inspection = 2"));
+
+        const Outcome outcome = run(QStringLiteral("verify"));
+
+        QCOMPARE(outcome.exitCode, int(NotPassed));
+        QCOMPARE(linesOf(outcome.output),
+            QStringList({QStringLiteral("database: Inspection 2: the shape of a defect is damaged"),
+                QStringLiteral("Checked the database and 4 pictures: 1 fault")}));
     }
 
     void aRowThatNothingWritesIsTold()
